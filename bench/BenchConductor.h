@@ -20,7 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "BenchRecordHost.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 void BenchRecordHost::resetCurrentPlotItems()
 {

@@ -21,7 +21,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUuid>
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <algorithm>
 #include <functional>

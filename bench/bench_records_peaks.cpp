@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <cmath>
 #include <random>

@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

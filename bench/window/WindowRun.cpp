@@ -25,7 +25,7 @@
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/records/DataSourcePanel.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QAction>
 #include <QByteArray>

@@ -11,9 +11,12 @@ more in common a second one on top of it.
 That keeps the check exact as long as the precompiled header holds only headers the file itself
 includes before its own first line of code (directly, or through our own headers' includes before
 their first line of code): with guarded headers, reading them once more at the top changes
-nothing, and a file that misses an include still misses it. Our own headers never go into a
-precompiled header; each is parsed for every file that includes it, and each is checked itself,
-with a precompiled header of only what it includes itself.
+nothing, and a file that misses an include still misses it. Library headers that one of our
+headers reads with a macro defined for them alone (#define NAME, the includes, #undef NAME, as
+ui/plots/QcpInclude.h reads QCustomPlot's) count as one library header, which the precompiled
+header reads the same way. Our own headers never go into a precompiled header; each is parsed
+for every file that includes it, and each is checked itself, with a precompiled header of only
+what it includes itself.
 
   file-check-plan.py COMPILE_COMMANDS TOP BUILD COMMANDS_OUT PCH_OUT
 writes one line per check to COMMANDS_OUT (the file checked, the folder to run in, the
@@ -31,6 +34,7 @@ import re
 import shlex
 import subprocess
 import sys
+import zlib
 
 commands_json, top, build, out, pch_out = sys.argv[1:6]
 jobs = int(os.environ.get("TARVEX_JOBS") or os.cpu_count())
@@ -91,11 +95,13 @@ prefix_cache = {}
 
 
 def prefix_includes(path):
-    """The includes of a file before its first line of code (an include guard does not count)."""
+    """The includes of a file before its first line of code (an include guard does not count).
+    Includes read while a macro is defined for them alone (#define NAME, the includes, #undef NAME)
+    are one entry: ("#define", NAME, [their includes])."""
     if path in prefix_cache:
         return prefix_cache[path]
     text = re.sub(r"/\*.*?\*/", " ", open(path, errors="replace").read(), flags=re.S)
-    found, guard_open, seen_any = [], False, False
+    found, guard_open, seen_any, wrapped = [], False, False, None
     for line in text.splitlines():
         line = line.split("//", 1)[0].strip()
         if not line:
@@ -105,10 +111,25 @@ def prefix_includes(path):
             if re.match(r"#\s*define\s+\w+\s*$", line):
                 continue
             break
+        if wrapped is not None:
+            m = include_line.match(line)
+            if m:
+                wrapped[2].append((m.group(1), m.group(2)))
+                continue
+            if re.match(r"#\s*undef\s+%s\s*$" % wrapped[1], line) and wrapped[2]:
+                found.append(wrapped)
+                wrapped = None
+                continue
+            break
         if re.match(r"#\s*pragma\s+once\s*$", line):
             continue
         if not seen_any and re.match(r"#\s*ifndef\s+\w+\s*$", line):
             seen_any = guard_open = True
+            continue
+        m = re.match(r"#\s*define\s+(\w+)\s*$", line)
+        if m:
+            seen_any = True
+            wrapped = ("#define", m.group(1), [])
             continue
         m = include_line.match(line)
         if not m:
@@ -119,13 +140,35 @@ def prefix_includes(path):
     return found
 
 
+def wrapper(name, headers):
+    """A header of the build folder that reads the library headers with the macro defined for
+    them alone, as the file that does so reads them: it stands for them as one library header."""
+    text = "#define %s\n%s#undef %s\n" % (name, "".join('#include "%s"\n' % h for h in headers), name)
+    path = os.path.join(build, "file-check-pch", "wrapped-%s-%08x.h" % (name, zlib.crc32(text.encode())))
+    if not os.path.exists(path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as h:
+            h.write(text)
+    return path
+
+
+# Where each name is found, by the folders searched: most checks search the same folders for the
+# same names, and looking them up again took a fifth of the plan's own time.
+resolved = {}
+
+
 def resolve(kind, name, current, dirs):
     quote, angle = dirs
-    for folder in ([os.path.dirname(current)] + quote if kind == '"' else []) + angle:
-        path = os.path.normpath(os.path.join(folder, name))
-        if os.path.isfile(path):
-            return path
-    return None
+    folders = tuple([os.path.dirname(current)] + quote if kind == '"' else []) + tuple(angle)
+    key = (name, folders)
+    if key not in resolved:
+        resolved[key] = None
+        for folder in folders:
+            path = os.path.normpath(os.path.join(folder, name))
+            if os.path.isfile(path):
+                resolved[key] = path
+                break
+    return resolved[key]
 
 
 def library_roots(path, dirs, seen=None):
@@ -136,7 +179,16 @@ def library_roots(path, dirs, seen=None):
         return []
     seen.add(path)
     roots = []
-    for kind, name in prefix_includes(path):
+    for kind, name, *wrapped in prefix_includes(path):
+        if kind == "#define":
+            # Only library headers: our own never go into a precompiled header.
+            headers = [resolve(k, n, path, dirs) for k, n in wrapped[0]]
+            if None in headers or any(ours(h) for h in headers):
+                break
+            found = wrapper(name, headers)
+            if found not in roots:
+                roots.append(found)
+            continue
         found = resolve(kind, name, path, dirs)
         if found is None:
             break
@@ -340,7 +392,7 @@ class Shared:
     def __init__(self, key, items):
         self.key, self.items = key, list(items)
         common = frozenset.intersection(*(reach[i] for i in items))
-        self.roots = [r for r in candidates if closures[r] <= common]
+        self.roots = [r for r in candidates if r in common and closures[r] <= common]
         self.files = reach_of(self.roots)
         self.size = size(self.files)
 
@@ -438,7 +490,10 @@ class Chained:
     def __init__(self, base, items):
         self.base, self.items = base, list(items)
         common = frozenset.intersection(*(reach[i] for i in items))
-        self.roots = [r for r in candidates if closures[r] <= common and not closures[r] <= base.files]
+        # A header is among the files it reads: testing that first spares most of the
+        # comparisons of whole lists.
+        self.roots = [r for r in candidates
+                      if r in common and closures[r] <= common and not closures[r] <= base.files]
         self.files = base.files | reach_of(self.roots)
         self.size = size(self.files)
 

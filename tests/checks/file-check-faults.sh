@@ -224,6 +224,36 @@ int warns()
 }
 EOF
 
+# A header that reads a library header with a macro defined for it alone (QtGui's module header
+# with QtCore's taken as read, as our QCustomPlot header reads print support's): the files that
+# include it share a precompiled header of what it reads so, and one that uses a QtCore class only
+# QtCore's module header declares is still reported.
+cat >"$s/LeanGui.h" <<'EOF'
+#pragma once
+
+#define QT_QTCORE_MODULE_H
+#include <QtGui/QtGui>
+#undef QT_QTCORE_MODULE_H
+EOF
+cat >"$s/GoodLean.cpp" <<'EOF'
+#include "LeanGui.h"
+
+#include <QJsonDocument>
+
+bool goodLean()
+{
+    return QJsonDocument().isNull() && QColor(Qt::red).isValid();
+}
+EOF
+cat >"$s/MissingWrapped.cpp" <<'EOF'
+#include "LeanGui.h"
+
+bool missingWrapped()
+{
+    return QJsonDocument().isNull() && QColor(Qt::red).isValid();
+}
+EOF
+
 # The table: the file a report must name, how, and the name its diagnostics must give.
 cases="FAILED MissingQt.cpp QTimer
 FAILED MissingOwn.cpp Helper
@@ -233,8 +263,9 @@ FAILED NotFirst.h QJsonDocument
 FAILED TemplateAlone.h optional
 FAILED NeedsHelper.h Helper
 FAILED FirstHeader QTimer
+FAILED MissingWrapped.cpp QJsonDocument
 WARNED Warns.cpp unused"
-good="Helper.h Good.h Good.cpp GoodMore1.cpp GoodMore2.cpp GoodMore3.cpp LateInclude1.cpp LateInclude2.cpp"
+good="Helper.h Good.h Good.cpp GoodMore1.cpp GoodMore2.cpp GoodMore3.cpp LateInclude1.cpp LateInclude2.cpp LeanGui.h GoodLean.cpp"
 
 failures=0
 for pch in 1 0; do
@@ -271,7 +302,7 @@ for pch in 1 0; do
   if [ "$pch" = 1 ]; then
     # The faulty sources share the good files' precompiled header: the table tests that sharing.
     commands="$work/build-1/file-check.commands"
-    for file in MissingQt.cpp MissingOwn.cpp MissingStdPlain.cpp MissingStdTemplate.cpp GoodMore1.cpp; do
+    for file in MissingQt.cpp MissingOwn.cpp MissingStdPlain.cpp MissingStdTemplate.cpp GoodMore1.cpp MissingWrapped.cpp; do
       if ! awk -v f="$s/$file" '$1 == f && $3 != "-" { found = 1 } END { exit !found }' "$commands"; then
         echo "FAILED: $file shares no precompiled header, so the table does not test the sharing"
         failures=$((failures + 1))

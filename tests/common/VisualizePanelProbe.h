@@ -2,7 +2,7 @@
 
 #include "ui/plots/VisualizePanel.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 // The plot panel's marker, tracer and drag state, which only the panel itself changes.
 struct VisualizePanelProbe

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QTableWidget>
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 using namespace SearchTestSupport;
 using LibraryPanelFixture::ramanAxis;

@@ -6,6 +6,7 @@
 #include "SearchTestSupport.h"
 #include "TestSupport.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 

@@ -15,7 +15,7 @@
 #include <QList>
 
 #include <memory>
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 // A search panel with a recording host: library, sample, plot, grade,
 // progress, library-page switch and remote link are all fakes the test sets.

@@ -25,7 +25,7 @@
 #include "app/WorkbenchState.h"
 #include "ui/identification/SearchPanelHosts.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <gtest/gtest.h>
 

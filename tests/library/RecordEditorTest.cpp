@@ -13,7 +13,7 @@
 #include "library/SnrPeakDetection.h"
 #include "ui/widgets/Toast.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <gtest/gtest.h>
 

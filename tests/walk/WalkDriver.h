@@ -21,7 +21,7 @@
 #include "ui/app/WelcomeDialog.h"
 #include "app/WorkbenchState.h"
 #include "platform/zelsdk/ZelSDKWrapper.h"
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>

@@ -6,6 +6,8 @@
 #include "app/WorkbenchState.h"
 #include "ui/widgets/Toast.h"
 
+#include <QTreeWidget>
+
 #include <algorithm>
 #include <cstdio>
 #include "MainWindowProbe.h"

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 AutoIntegrationDialog::AutoIntegrationDialog(AutoIntegrationHost &host, QWidget *parent)
     : QDialog(parent), host(host)

@@ -4,7 +4,7 @@
 
 #include <QVBoxLayout>
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <limits>
 

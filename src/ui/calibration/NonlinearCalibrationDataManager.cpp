@@ -18,7 +18,7 @@
 #include "ui/widgets/TableCellFont.h"
 #include "ui/widgets/WrappingHeaderView.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QAction>
 #include <QDebug>

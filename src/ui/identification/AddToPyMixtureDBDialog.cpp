@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <set>
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 using FeaturePeakFinder::shiftText;
 

@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 RepeatFeatureConfirmDialog::RepeatFeatureConfirmDialog(QWidget *parent) : QDialog(parent)
 {

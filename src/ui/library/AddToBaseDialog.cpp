@@ -19,7 +19,7 @@
 #include "ui/widgets/Toast.h"
 #include "app/WorkbenchState.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -13,7 +13,7 @@
 #include "ui/widgets/ScreenFit.h"
 #include "ui/widgets/Toast.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QComboBox>
 #include <QDateTime>

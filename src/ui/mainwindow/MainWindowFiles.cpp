@@ -23,7 +23,7 @@
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/plots/VisualizePanel.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>

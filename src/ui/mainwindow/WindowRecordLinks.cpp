@@ -20,7 +20,7 @@
 
 #include <QCoreApplication>
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 RecordLinksWindow::~RecordLinksWindow() = default;
 

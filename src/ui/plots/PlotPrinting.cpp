@@ -1,6 +1,6 @@
 #include "ui/plots/PlotPrinting.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QPainter>
 #include <QPicture>

@@ -2,7 +2,7 @@
 
 #include "app/ConfigManager.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <cstdlib>
 

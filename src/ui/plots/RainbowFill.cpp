@@ -1,6 +1,6 @@
 #include "ui/plots/RainbowFill.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 QLinearGradient rainbowGradient(double pixelAt380, double pixelAt780)
 {

@@ -12,7 +12,7 @@
 #include "ui/plots/VisualizePanel.h"
 #include "app/WorkbenchCodes.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -9,7 +9,7 @@
 #include "processing/WaveletPeaks.h"
 
 #include <QDebug>
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "ui/plots/SpectrumPlotter.h"
 #include "app/WorkbenchCodes.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QAction>
 #include <QApplication>

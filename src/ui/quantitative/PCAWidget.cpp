@@ -8,7 +8,7 @@
 #include "ui/records/RecordPageHost.h"
 #include "ui/plots/SpectrumPlotter.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/plots/PlotStyle.h"
+#include "ui/plots/QcpInclude.h"
 
 #include <QDateTime>
 #include <QKeyEvent>
@@ -60,7 +61,7 @@ void SequencePlot::horzScrollBarChanged(int value)
     customPlot->replot(QCustomPlot::rpRefreshHint);
 }
 
-void SequencePlot::xAxisChanged(QCPRange)
+void SequencePlot::xAxisChanged(const QCPRange &)
 {
     if (!extentSource)
         return;

@@ -2,11 +2,14 @@
 
 #include "ui/plots/PlotStyle.h"
 
-#include <qcustomplot.h>
-
 #include <QPointer>
+#include <QSharedPointer>
 #include <QTabWidget>
 
+class QCPAxisTicker;
+class QCPGraph;
+class QCPRange;
+class QCustomPlot;
 class QScrollBar;
 
 // Whoever holds the samples on the time axis tells their extent: the earliest first and the
@@ -64,7 +67,7 @@ public:
 
 public slots:
     void horzScrollBarChanged(int value);
-    void xAxisChanged(QCPRange range);
+    void xAxisChanged(const QCPRange &range);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

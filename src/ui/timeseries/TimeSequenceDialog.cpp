@@ -13,7 +13,7 @@
 #include "app/WorkbenchCodes.h"
 #include "app/WorkbenchState.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include "ui/timeseries/TimeSeriesCsv.h"
 #include "app/WorkbenchState.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

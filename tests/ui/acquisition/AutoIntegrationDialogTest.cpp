@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 TEST_F(AutoIntegrationTest, TheDialogSwitchesItsButtonRefusesToCloseWhileSearchingAndReloadsAtTheEnd)
 {

@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 namespace {
 

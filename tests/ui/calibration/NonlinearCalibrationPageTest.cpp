@@ -15,7 +15,7 @@
 #include "platform/zelsdk/ZelSimDeviceScript.h"
 #include "platform/zelsdk/ZelSimScenario.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,9 @@
 #include "ui/calibration/WavelengthCalibrationHost.h"
 #include "platform/zelsdk/ZelSimDeviceScript.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
+
+#include <QTableWidget>
 
 #include <memory>
 

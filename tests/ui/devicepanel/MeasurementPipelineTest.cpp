@@ -37,7 +37,7 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTreeWidget>
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <memory>
 

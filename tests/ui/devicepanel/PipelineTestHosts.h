@@ -15,7 +15,7 @@
 #include "app/WorkbenchState.h"
 #include "ui/records/RecordPageHost.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QDir>
 #include <QDirIterator>

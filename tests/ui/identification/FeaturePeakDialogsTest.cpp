@@ -27,7 +27,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -10,7 +10,7 @@
 #include "PlotOf.h"
 #include "app/WorkbenchState.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 #include "MainWindowProbe.h"
 
 TEST_F(MainWindowTest, ASpectrumOfTheSimulatedSpectrometerReachesTheRawPlot)

@@ -8,7 +8,7 @@
 #include "ui/calibration/NonlinearCalibrationDataManager.h"
 #include "ui/plots/VisualizePanel.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QRegularExpression>
 #include <QTranslator>

@@ -19,7 +19,7 @@
 #include "ui/library/ViewDatabaseWidget.h"
 #include "plots3d/Visualize3DHost.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -13,7 +13,7 @@
 #include "identification/service/PyMixtureDBHelper.h"
 #include "ui/identification/SearchResultWidget.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QComboBox>
 #include <QDir>

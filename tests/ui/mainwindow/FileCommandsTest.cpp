@@ -29,10 +29,11 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <algorithm>
 #include <cmath>

@@ -20,7 +20,7 @@
 #include "records/DataSource.h"
 #include "remote/RemoteManager.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 namespace {
 using FinishedSpectrumWindowTest = MainWindowTest;

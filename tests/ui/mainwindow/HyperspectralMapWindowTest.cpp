@@ -21,7 +21,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 #include <QTreeWidgetItem>
 
 #include <iterator>

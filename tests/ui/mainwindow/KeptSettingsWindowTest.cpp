@@ -17,7 +17,7 @@
 #include "ui/processing/CollectSettingWidget.h"
 #include "ui/tables/PeakTableWidget.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -24,7 +24,7 @@
 #include "app/WorkbenchCodes.h"
 #include "PlotOf.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "records/SpectrumRecord.h"
 #include "ui/plots/VisualizePanel.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QColor>
 #include <QPushButton>

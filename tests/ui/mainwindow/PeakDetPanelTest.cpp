@@ -10,7 +10,7 @@
 #include "ui/plots/VisualizePanel.h"
 #include "PlotOf.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>

@@ -23,7 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include "MainWindowProbe.h"
 

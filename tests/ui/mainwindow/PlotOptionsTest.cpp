@@ -9,7 +9,7 @@
 #include "PlotOf.h"
 #include "app/WorkbenchState.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -22,7 +22,7 @@
 #include "remote/TcpServer.h"
 #include "RemoteTestSupport.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -19,7 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <algorithm>
 #include "MainWindowProbe.h"

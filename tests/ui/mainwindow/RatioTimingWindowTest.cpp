@@ -23,7 +23,7 @@
 #include "ui/widgets/SwitchButton.h"
 #include "ui/plots/VisualizePanel.h"
 #include "PlotOf.h"
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 #include "ui/accessories/PinControlWidget.h"
 #include "platform/zelsdk/ZelSDKWrapper.h"
 

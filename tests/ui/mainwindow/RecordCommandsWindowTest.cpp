@@ -21,7 +21,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 #include "MainWindowProbe.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "PlotOf.h"
 #include "app/WorkbenchState.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QAction>
 #include <QDir>
@@ -41,8 +41,10 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QThread>
 #include <QToolBar>
+#include <QTreeWidget>
 #include "MainWindowProbe.h"
 #include "ViewDatabaseWidgetProbe.h"
 

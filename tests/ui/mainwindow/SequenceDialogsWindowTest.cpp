@@ -18,7 +18,7 @@
 #include "platform/zelsdk/ZelSDKWrapper.h"
 #include "app/WorkbenchState.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -29,7 +29,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,7 +16,7 @@
 #include "PlotOf.h"
 #include "app/WorkbenchState.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

@@ -11,7 +11,7 @@
 #include "ui/calibration/WavelengthCalibration.h"
 #include "platform/zelsdk/ZelSimDeviceScript.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -38,7 +38,7 @@
 #include <algorithm>
 
 #include "MainWindowProbe.h"
-#include "qcustomplot.h"
+#include "ui/plots/QcpInclude.h"
 
 namespace {
 

@@ -47,7 +47,7 @@
 #include <QTranslator>
 #include <QTreeWidget>
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <cstring>
 #include <iterator>

@@ -25,7 +25,7 @@
 #include "ui/widgets/WrappingHeaderView.h"
 #include "ui/widgets/WrappingPushButton.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -55,6 +55,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QRadioButton>
 #include <QScrollArea>

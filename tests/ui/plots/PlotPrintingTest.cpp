@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QApplication>
 #include <QImage>

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 TEST(PlotStyle, ChosenAndOtherCurvesKeepTheirColourAndChangeWidthAndOpacity)
 {

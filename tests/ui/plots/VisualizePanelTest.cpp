@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -10,6 +10,7 @@
 #include "ui/fileformats/FileReaderManager.h"
 
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>

@@ -16,7 +16,7 @@
 
 #include <QColor>
 #include <QStringList>
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <functional>
 #include <memory>

@@ -22,7 +22,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeWidget>
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <algorithm>
 #include <sys/stat.h>

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QDateTime>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMetaMethod>
 #include <QScrollBar>
 #include <QSignalSpy>

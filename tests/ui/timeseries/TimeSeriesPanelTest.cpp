@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

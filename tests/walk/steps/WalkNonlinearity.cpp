@@ -10,7 +10,7 @@
 #include "platform/zelsdk/ZelSDKWrapper.h"
 #include "platform/zelsdk/ZelSimDeviceScript.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QDoubleSpinBox>
 #include <QPushButton>

@@ -15,7 +15,7 @@
 #include "ui/plots/SpectrumPlotter.h"
 #include "ui/plots/VisualizePanel.h"
 
-#include <qcustomplot.h>
+#include "ui/plots/QcpInclude.h"
 
 #include <QCoreApplication>
 
