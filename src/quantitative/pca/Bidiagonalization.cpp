@@ -112,16 +112,18 @@ __attribute__((target("avx2,fma"))) inline double sumOfLanes(__m256d v)
 // of the group next with u (dot, the row g's term included); when Shares, acc += the group
 // before's columns times their entries of the row (row). The group before was read from memory
 // by the run before and is still in the cache: with both in one run, memory is kept busy with
-// the next group while the cache serves the shares. The same rows of the group after next are
-// asked for ahead (ahead): four new columns of 16 KB each run are too short, and cross too many
-// pages, for the processor's own prefetcher to get going, and the products waited on memory for
-// a fifth of the reduction's time.
+// the next group while the cache serves the shares. Each new column is asked for 64 rows (eight
+// cache lines) ahead of its reads: a run of 16 KB down each of four columns is too short for the
+// processor's own prefetcher to get going. Asking for the next group's columns instead, a whole
+// run ahead, gained on a processor with a 48 KB first-level cache but made the reduction a fifth
+// to two fifths slower on one with 32 KB, where those lines pushed out the ones still in use.
+constexpr int prefetchRows = 64;
+
 template <bool Dots, bool Shares>
 __attribute__((target("avx2,fma"))) inline void runDown(const double *const *next, const double *const *before,
-                                                        const double *const *ahead, const double *row,
+                                                        const double *row,
                                                         const double *u, int g, int m, double *acc, double *dot)
 {
-    const double *f0 = ahead[0], *f1 = ahead[1], *f2 = ahead[2], *f3 = ahead[3];
     __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
     const double *n0 = next[0], *n1 = next[1], *n2 = next[2], *n3 = next[3];
     const double *p0 = before[0], *p1 = before[1], *p2 = before[2], *p3 = before[3];
@@ -130,11 +132,12 @@ __attribute__((target("avx2,fma"))) inline void runDown(const double *const *nex
     int r = g + 1;
     for (; r + 8 <= m; r += 8) {
         if (Dots) {
-            // One cache line of each column a run of eight rows.
-            _mm_prefetch(reinterpret_cast<const char *>(f0 + r), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char *>(f1 + r), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char *>(f2 + r), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char *>(f3 + r), _MM_HINT_T0);
+            // One cache line of each column a run of eight rows. Asking beyond the column's end
+            // reads nothing wrong: a prefetch never faults.
+            _mm_prefetch(reinterpret_cast<const char *>(n0 + r + prefetchRows), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char *>(n1 + r + prefetchRows), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char *>(n2 + r + prefetchRows), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char *>(n3 + r + prefetchRows), _MM_HINT_T0);
             const __m256d u0 = _mm256_loadu_pd(u + r), u1 = _mm256_loadu_pd(u + r + 4);
             a0 = _mm256_fmadd_pd(_mm256_loadu_pd(n0 + r), u0, a0);
             a1 = _mm256_fmadd_pd(_mm256_loadu_pd(n1 + r), u0, a1);
@@ -227,24 +230,20 @@ __attribute__((target("avx2,fma"))) void passAvx2(double *a, int lda, int n, dou
     double row[4] = {0.0, 0.0, 0.0, 0.0}, dot[4];
     bool pending = false;
     for (; j + 4 <= n; j += 4) {
-        // The last group asks for itself again: nothing is read beyond the matrix.
-        const int following = j + 8 <= n ? j + 4 : j;
-        const double *ahead[4];
         for (int l = 0; l < 4; ++l) {
             next[l] = column(j + l);
             nextY[l] = yColumn(j + l);
-            ahead[l] = column(following + l);
         }
         if (pending)
-            runDown<true, true>(next, before, ahead, row, u, s.g, s.m, acc, dot);
+            runDown<true, true>(next, before, row, u, s.g, s.m, acc, dot);
         else
-            runDown<true, false>(next, before, ahead, row, u, s.g, s.m, acc, dot);
+            runDown<true, false>(next, before, row, u, s.g, s.m, acc, dot);
         rowEntries(next, nextY, dot, s, row, ty, ta);
         std::copy(next, next + 4, before);
         pending = true;
     }
     if (pending)
-        runDown<false, true>(before, before, before, row, u, s.g, s.m, acc, dot);
+        runDown<false, true>(before, before, row, u, s.g, s.m, acc, dot);
     for (; j < n; ++j) {
         const double r = rowEntry(column(j), yColumn(j), s);
         addShare(column(j), yColumn(j), r, s, acc, ty, ta);
